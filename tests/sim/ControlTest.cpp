@@ -1,0 +1,329 @@
+// The control API under /_sim/: its guard, and each endpoint against the C++ state it reaches.
+#include <gtest/gtest.h>
+
+#include "SimClient.h"
+#include "sim/Errors.h"
+
+namespace {
+
+using simtest::Reply;
+using simtest::RequestOptions;
+using unitysim::Fault;
+using unitysim::Json;
+
+constexpr const char* kSnapCreate = "/api/types/snap/instances";
+
+class ControlTest : public simtest::LoggedInTest {
+ protected:
+  // A control request as a tester's script sends it: no array credentials, no REST header.
+  Reply control(const std::string& method, const std::string& path, const std::string& body = "",
+                std::vector<std::string> headers = {}) {
+    if (headers.empty()) headers.push_back("X-Sim-Control-Token: " + sim_.controlToken());
+    RequestOptions o;
+    o.restClientHeader = false;
+    o.credentials = false;
+    o.csrf = false;
+    o.extraHeaders = std::move(headers);
+    return client_.send(method, "/_sim/api/" + path, body, o);
+  }
+  Json controlJson(const std::string& method, const std::string& path,
+                   const std::string& body = "") {
+    const Reply r = control(method, path, body);
+    EXPECT_EQ(r.status, 200) << method << " " << path << " " << r.body;
+    return r.json();
+  }
+  // What a control request could change, to prove a refused one changed nothing.
+  Json observable() {
+    return Json{{"snaps", sim_.model().count("snap")},
+                {"faults", sim_.faults().pending()},
+                {"journal", sim_.journal().nextIndex()},
+                {"slow", sim_.jobs().slowActions().size()},
+                {"failNext", sim_.jobs().pendingFailure().has_value()},
+                {"sessions", sim_.activeSessions()}};
+  }
+};
+
+TEST_F(ControlTest, EveryEndpointRefusesWithoutTheTokenAndChangesNothing) {
+  sim_.faults().add(Fault::httpStatus(503).on("GET", "/nowhere"));
+  sim_.setSlow("snap", "copy", 2);
+  ASSERT_EQ(client_.post(kSnapCreate, R"({"storageResource": {"id": "sv_1"}, "name": "s"})").status,
+            201);
+  const Json before = observable();
+  const struct {
+    const char* method;
+    const char* path;
+    const char* body;
+  } endpoints[] = {
+      {"GET", "status", ""},
+      {"GET", "types", ""},
+      {"GET", "objects", ""},
+      {"GET", "objects/snap", ""},
+      {"GET", "objects/lun/sv_1", ""},
+      {"POST", "reset", ""},
+      {"GET", "seed", ""},
+      {"PUT", "seed", "{}"},
+      {"GET", "journal?since=0", ""},
+      {"DELETE", "journal", ""},
+      {"GET", "faults", ""},
+      {"POST", "faults", R"({"kind": "drop"})"},
+      {"DELETE", "faults", ""},
+      {"GET", "jobs", ""},
+      {"POST", "jobs/slow", R"({"type": "snap", "action": "create", "polls": 1})"},
+      {"DELETE", "jobs/slow", ""},
+      {"POST", "jobs/fail-next", R"({"errorCode": 1})"},
+      {"DELETE", "jobs/fail-next", ""},
+      {"POST", "clock/advance", R"({"ms": 1})"},
+      {"POST", "sessions/expire", ""},
+      {"GET", "no-such-endpoint", ""},
+  };
+  const std::string cookie = "mod_sec_emc=x";
+  const struct {
+    const char* name;
+    std::vector<std::string> headers;
+  } callers[] = {
+      {"NoToken", {"X-Other: 1"}},
+      {"WrongToken", {"X-Sim-Control-Token: " + sim_.controlToken() + "x"}},
+      {"EmptyToken", {"X-Sim-Control-Token;"}},
+      {"ArrayCredentials",
+       {"Authorization: Basic YWRtaW46UGFzc3dvcmQxMjMh", "EMC-CSRF-TOKEN: " + client_.csrfToken()}},
+  };
+  for (const auto& caller : callers) {
+    for (const auto& e : endpoints) {
+      SCOPED_TRACE(std::string(caller.name) + " " + e.method + " " + e.path);
+      const Reply r = control(e.method, e.path, e.body, caller.headers);
+      EXPECT_EQ(r.status, 401) << r.body;
+      EXPECT_TRUE(r.json().contains("error"));
+    }
+  }
+  EXPECT_EQ(observable(), before);
+}
+
+TEST_F(ControlTest, TheTokenDoesNotOpenTheArray) {
+  client_.forgetCookies();
+  RequestOptions o;
+  o.credentials = false;
+  o.extraHeaders = {"X-Sim-Control-Token: " + sim_.controlToken()};
+  const Reply r = client_.get("/api/types/lun/instances", o);
+  EXPECT_EQ(r.status, 401);
+  EXPECT_EQ(r.errorCode(), unitysim::code::kUnauthorized);
+}
+
+TEST_F(ControlTest, ConsolePageIsServedWithoutTokenUnderAStrictPolicy) {
+  RequestOptions o;
+  o.credentials = false;
+  o.restClientHeader = false;
+  const Reply r = client_.get("/_sim/", o);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_NE(r.body.find("<title>unity-sim console</title>"), std::string::npos);
+  EXPECT_EQ(r.header("Content-Security-Policy").find("default-src 'none'; script-src 'sha256-"),
+            0u);
+  EXPECT_EQ(sim_.journal().size(), 1u);  // only the login: control traffic is not journaled
+}
+
+TEST_F(ControlTest, StateByTypeAndObject) {
+  const Json types = controlJson("GET", "types");
+  EXPECT_EQ(types["snap"], 7);
+  EXPECT_EQ(types["lun"], 4);
+  const Json snaps = controlJson("GET", "objects/snap");
+  EXPECT_EQ(snaps["count"], 7);
+  EXPECT_EQ(snaps["objects"][0]["id"], "38654705846");
+  EXPECT_EQ(controlJson("GET", "objects/lun/sv_1")["name"],
+            sim_.model().find("lun", "sv_1")->at("name"));
+  EXPECT_EQ(controlJson("GET", "objects"), sim_.model().dump());
+  EXPECT_EQ(control("GET", "objects/snapshot").status, 404);
+  EXPECT_EQ(control("GET", "objects/lun/sv_99").status, 404);
+  EXPECT_EQ(control("DELETE", "objects/lun/sv_1").status, 405);
+}
+
+TEST_F(ControlTest, ResetRestoresTheSeedAndClearsWhatTestsSet) {
+  ASSERT_EQ(client_.post(kSnapCreate, R"({"storageResource": {"id": "sv_1"}, "name": "s"})").status,
+            201);
+  controlJson("POST", "faults", R"({"kind": "status", "status": 503})");
+  controlJson("POST", "jobs/slow", R"({"type": "snap", "action": "copy", "polls": 2})");
+  controlJson("POST", "jobs/fail-next", R"({"errorCode": 5, "message": "no"})");
+  const size_t next = sim_.journal().nextIndex();
+  EXPECT_EQ(controlJson("POST", "reset")["snap"], 7);
+  EXPECT_EQ(sim_.model().count("snap"), 7u);
+  EXPECT_EQ(sim_.faults().pending(), 0u);
+  EXPECT_TRUE(sim_.jobs().slowActions().empty());
+  EXPECT_FALSE(sim_.jobs().pendingFailure());
+  EXPECT_EQ(controlJson("GET", "journal")["first"], next);
+  EXPECT_EQ(client_.get("/api/types/lun/instances").status, 200);  // the session survives
+}
+
+TEST_F(ControlTest, LoadSeedReplacesTheModelOrChangesNothing) {
+  const Json bad[] = {Json::parse(R"({"snapshot": []})"), Json::parse(R"({"lun": [{"id": 7}]})"),
+                      Json::parse(R"({"lun": {}})")};
+  for (const Json& seed : bad) {
+    SCOPED_TRACE(seed.dump());
+    EXPECT_EQ(control("PUT", "seed", seed.dump()).status, 400);
+    EXPECT_EQ(sim_.model().count("snap"), 7u);
+  }
+  EXPECT_EQ(control("PUT", "seed", "[]").status, 400);
+  const Json seed = Json::parse(R"({"lun": [{"id": "sv_9", "name": "<b>x</b>"}]})");
+  EXPECT_EQ(controlJson("PUT", "seed", seed.dump())["lun"], 1);
+  EXPECT_EQ(sim_.model().count("snap"), 0u);
+  EXPECT_EQ(controlJson("GET", "seed"), seed);
+  ASSERT_EQ(client_.post(kSnapCreate, R"({"storageResource": {"id": "sv_9"}, "name": "s"})").status,
+            404);
+  controlJson("POST", "reset");
+  EXPECT_EQ(sim_.model().dump()["lun"], seed["lun"]);
+}
+
+TEST_F(ControlTest, JournalSinceMasksSecretsAndKeepsNumberingOverClear) {
+  client_.get("/api/types/lun/instances?fields=name");
+  const Json page = controlJson("GET", "journal?since=1");
+  ASSERT_EQ(page["entries"].size(), 1u);
+  const Json& e = page["entries"][0];
+  EXPECT_EQ(e["index"], 1);
+  EXPECT_EQ(e["method"], "GET");
+  EXPECT_EQ(e["target"], "/api/types/lun/instances?fields=name");
+  EXPECT_EQ(e["status"], 200);
+  EXPECT_EQ(e["time"].get<std::string>().size(), 24u);
+  const std::string headers = e["headers"].dump();
+  EXPECT_NE(headers.find(R"(["Cookie","mod_sec_emc=***"])"), std::string::npos) << headers;
+  EXPECT_EQ(headers.find(client_.csrfToken()), std::string::npos);
+  EXPECT_EQ(page["next"], 2);
+
+  client_.post(kSnapCreate, "{\"name\": \"\xff\"}");  // invalid UTF-8 reaches the journal as is
+  const Json withPost = controlJson("GET", "journal?since=2");
+  EXPECT_NE(withPost["entries"][0]["headers"].dump().find(R"(["EMC-CSRF-TOKEN","***"])"),
+            std::string::npos);
+  EXPECT_EQ(controlJson("DELETE", "journal")["first"], 3);
+  client_.get("/api/types/lun/instances");
+  const Json after = controlJson("GET", "journal?since=3");
+  EXPECT_EQ(after["first"], 3);
+  ASSERT_EQ(after["entries"].size(), 1u);
+  EXPECT_EQ(after["entries"][0]["index"], 3);
+  EXPECT_EQ(control("GET", "journal?since=-1").status, 400);
+}
+
+TEST_F(ControlTest, FaultsOfEveryKindRoundTripAndApply) {
+  const struct {
+    const char* name;
+    const char* spec;
+    const char* listed;     // as GET faults lists it
+    const char* journaled;  // the fault name in the journal
+  } rows[] = {
+      {"Status", R"({"kind": "status", "status": 503})",
+       R"({"kind":"status","status":503,"withBody":true,"method":"","path":"","count":1})",
+       "status"},
+      {"Error", R"({"kind": "error", "status": 409, "errorCode": 100666337, "text": "Taken."})",
+       R"({"kind":"error","status":409,"errorCode":100666337,"text":"Taken.","method":"","path":"","count":1})",
+       "status"},
+      {"Body", R"({"kind": "body", "status": 200, "body": "<html/>", "count": 2})",
+       R"({"kind":"body","status":200,"body":"<html/>","method":"","path":"","count":2})",
+       "status"},
+      {"Malformed", R"({"kind": "malformed", "method": "GET", "path": "/api/types/lun"})",
+       R"({"kind":"malformed","method":"GET","path":"/api/types/lun","count":1})", "malformed"},
+      {"Truncated", R"({"kind": "truncated"})",
+       R"({"kind":"truncated","method":"","path":"","count":1})", "truncated"},
+      {"Drop", R"({"kind": "drop", "count": 2})",
+       R"({"kind":"drop","method":"","path":"","count":2})", "drop"},
+      // libcurl resends once what a reused connection dropped unanswered, so two of those.
+      {"DropAfterWork", R"({"kind": "drop-after-work", "count": 2})",
+       R"({"kind":"drop-after-work","method":"","path":"","count":2})", "drop-after-work"},
+      {"Delay", R"({"kind": "delay", "delayMs": 1})",
+       R"({"kind":"delay","delayMs":1,"method":"","path":"","count":1})", "delay"},
+      {"NoCsrf", R"({"kind": "no-csrf"})", R"({"kind":"no-csrf","method":"","path":"","count":1})",
+       "no-csrf"},
+      {"Stall", R"({"kind": "stall", "delayMs": 1, "count": 2})",
+       R"({"kind":"stall","delayMs":1,"method":"","path":"","count":2})", "stall"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Json added = controlJson("POST", "faults", row.spec);
+    ASSERT_EQ(added["faults"].size(), 1u);
+    EXPECT_EQ(added["faults"][0], Json::parse(row.listed));
+    client_.get("/api/types/lun/instances");
+    EXPECT_EQ(sim_.journal().last().fault, row.journaled);
+    controlJson("DELETE", "faults");
+    EXPECT_EQ(sim_.faults().pending(), 0u);
+    client_.forgetCookies();  // a broken answer may have cost the session
+    client_.login();
+  }
+}
+
+TEST_F(ControlTest, FaultSpecsThatAreRefused) {
+  const char* specs[] = {
+      R"({})",
+      R"({"kind": "explode"})",
+      R"({"kind": "status", "status": 99})",
+      R"({"kind": "status", "text": "only for error"})",
+      R"({"kind": "error", "errorCode": -1})",
+      R"({"kind": "error", "errorCode": 4294967296})",
+      R"({"kind": "body"})",
+      R"({"kind": "delay", "delayMs": 10001})",
+      R"({"kind": "drop", "count": 0})",
+      R"({"kind": "drop", "method": "PATCH"})",
+      R"({"kind": "drop", "path": 3})",
+      R"([{"kind": "drop"}])",
+      "not json",
+  };
+  for (const char* spec : specs) {
+    SCOPED_TRACE(spec);
+    const Reply r = control("POST", "faults", spec);
+    EXPECT_EQ(r.status, 400) << r.body;
+    EXPECT_FALSE(r.json()["error"].get<std::string>().empty());
+  }
+  EXPECT_EQ(sim_.faults().pending(), 0u);
+}
+
+TEST_F(ControlTest, NarrowedErrorFaultFailsOnlyTheSnapshotCreation) {
+  controlJson("POST", "faults",
+              R"({"kind": "error", "status": 409, "errorCode": 100666337, "text": "Taken.",)"
+              R"( "method": "POST", "path": "/api/types/snap/instances"})");
+  EXPECT_EQ(client_.get("/api/types/snap/instances").status, 200);
+  const Reply r = client_.post(kSnapCreate, R"({"storageResource": {"id": "sv_1"}, "name": "s"})");
+  EXPECT_EQ(r.status, 409);
+  EXPECT_EQ(r.errorCode(), 100666337u);
+  const Json posts = controlJson("GET", "journal?method=POST&path=/api/types/snap/");
+  ASSERT_EQ(posts["entries"].size(), 1u);
+  EXPECT_EQ(posts["next"], 3);
+  const Json& last = posts["entries"][0];
+  EXPECT_EQ(last["status"], 409);
+  EXPECT_EQ(last["fault"], "status");
+  EXPECT_EQ(last["body"], R"({"storageResource": {"id": "sv_1"}, "name": "s"})");
+}
+
+TEST_F(ControlTest, SlowAndFailingJobs) {
+  EXPECT_EQ(control("POST", "jobs/slow", R"({"type": "snap", "action": "explode"})").status, 400);
+  EXPECT_EQ(control("POST", "jobs/slow", R"({"type": "snapshot", "action": "create"})").status,
+            400);
+  const Json slow = controlJson("POST", "jobs/slow", R"({"type": "snap", "action": "copy"})");
+  EXPECT_EQ(slow["slow"], Json::parse(R"([{"type": "snap", "action": "copy", "polls": 1}])"));
+  const Reply copy = client_.post("/api/instances/snap/38654705846/action/copy?timeout=10",
+                                  R"({"copyName": "c"})");
+  EXPECT_EQ(copy.status, 202) << copy.body;
+
+  EXPECT_EQ(control("POST", "jobs/fail-next", R"({"message": "no code"})").status, 400);
+  const Json fail =
+      controlJson("POST", "jobs/fail-next", R"({"errorCode": 108008449, "message": "Too small."})");
+  EXPECT_EQ(fail["failNext"], Json::parse(R"({"errorCode": 108008449, "message": "Too small.",)"
+                                          R"( "httpStatus": 422})"));
+  const Reply job = client_.post(kSnapCreate + std::string("?timeout=0"),
+                                 R"({"storageResource": {"id": "sv_1"}, "name": "s"})");
+  ASSERT_EQ(job.status, 202);
+  const Json polled = content("/api/instances/job/" + job.json()["id"].get<std::string>() +
+                              "?fields=state,messageOut");
+  EXPECT_EQ(polled["state"], 5);
+  EXPECT_EQ(polled["messageOut"]["errorCode"], 108008449);
+  EXPECT_EQ(controlJson("GET", "jobs")["failNext"], nullptr);
+  EXPECT_EQ(controlJson("DELETE", "jobs/slow")["slow"], Json::array());
+}
+
+TEST_F(ControlTest, ClockAndSessions) {
+  const auto before = sim_.now();
+  EXPECT_EQ(control("POST", "clock/advance", R"({"ms": -1})").status, 400);
+  controlJson("POST", "clock/advance", R"({"ms": 7200000})");
+  EXPECT_GE(sim_.now() - before, std::chrono::hours(2));
+  EXPECT_EQ(client_.post(kSnapCreate, R"({"storageResource": {"id": "sv_1"}, "name": "s"})").status,
+            401);  // the session idled past its hour
+
+  ASSERT_EQ(client_.login().status, 200);
+  EXPECT_EQ(controlJson("POST", "sessions/expire")["activeSessions"], 0);
+  EXPECT_EQ(sim_.activeSessions(), 0u);
+  EXPECT_EQ(controlJson("GET", "status")["logins"], 2);
+}
+
+}  // namespace
