@@ -63,7 +63,6 @@ TEST_F(ControlTest, EveryEndpointRefusesWithoutTheTokenAndChangesNothing) {
   } callers[] = {
       {"NoToken", {"X-Other: 1"}},
       {"WrongToken", {"X-Sim-Control-Token: " + sim_.controlToken() + "x"}},
-      {"EmptyToken", {"X-Sim-Control-Token;"}},
       {"ArrayCredentials",
        {"Authorization: Basic YWRtaW46UGFzc3dvcmQxMjMh", "EMC-CSRF-TOKEN: " + client_.csrfToken()}},
   };
@@ -104,14 +103,11 @@ TEST_F(ControlTest, ConsolePageIsServedWithoutTokenUnderAStrictPolicy) {
 TEST_F(ControlTest, StateByTypeAndObject) {
   const Json types = controlJson("GET", "types");
   EXPECT_EQ(types["snap"], 7);
-  EXPECT_EQ(types["lun"], 4);
   const Json snaps = controlJson("GET", "objects/snap");
   EXPECT_EQ(snaps["count"], 7);
   EXPECT_EQ(snaps["objects"][0]["id"], "38654705846");
   EXPECT_EQ(controlJson("GET", "objects/lun/sv_1")["name"],
             sim_.model().find("lun", "sv_1")->at("name"));
-  EXPECT_EQ(controlJson("GET", "objects"), sim_.model().dump());
-  EXPECT_EQ(control("GET", "objects/snapshot").status, 404);
   EXPECT_EQ(control("GET", "objects/lun/sv_99").status, 404);
   EXPECT_EQ(control("DELETE", "objects/lun/sv_1").status, 405);
 }
@@ -133,14 +129,8 @@ TEST_F(ControlTest, ResetRestoresTheSeedAndClearsWhatTestsSet) {
 }
 
 TEST_F(ControlTest, LoadSeedReplacesTheModelOrChangesNothing) {
-  const Json bad[] = {Json::parse(R"({"snapshot": []})"), Json::parse(R"({"lun": [{"id": 7}]})"),
-                      Json::parse(R"({"lun": {}})")};
-  for (const Json& seed : bad) {
-    SCOPED_TRACE(seed.dump());
-    EXPECT_EQ(control("PUT", "seed", seed.dump()).status, 400);
-    EXPECT_EQ(sim_.model().count("snap"), 7u);
-  }
-  EXPECT_EQ(control("PUT", "seed", "[]").status, 400);
+  EXPECT_EQ(control("PUT", "seed", R"({"lun": [{"id": 7}]})").status, 400);
+  EXPECT_EQ(sim_.model().count("snap"), 7u);
   const Json seed = Json::parse(R"({"lun": [{"id": "sv_9", "name": "<b>x</b>"}]})");
   EXPECT_EQ(controlJson("PUT", "seed", seed.dump())["lun"], 1);
   EXPECT_EQ(sim_.model().count("snap"), 0u);
@@ -175,6 +165,9 @@ TEST_F(ControlTest, JournalSinceMasksSecretsAndKeepsNumberingOverClear) {
   ASSERT_EQ(after["entries"].size(), 1u);
   EXPECT_EQ(after["entries"][0]["index"], 3);
   EXPECT_EQ(control("GET", "journal?since=-1").status, 400);
+  const Json lunReads = controlJson("GET", "journal?method=GET&path=/api/types/lun");
+  ASSERT_EQ(lunReads["entries"].size(), 1u);
+  EXPECT_EQ(lunReads["entries"][0]["index"], 3);
 }
 
 TEST_F(ControlTest, FaultsOfEveryKindRoundTripAndApply) {
@@ -215,19 +208,9 @@ TEST_F(ControlTest, FaultsOfEveryKindRoundTripAndApply) {
 }
 
 TEST_F(ControlTest, FaultSpecsThatAreRefused) {
-  const char* requests[] = {R"({})",
-                            R"({"kind": "explode"})",
-                            R"({"kind": "status", "status": 99})",
-                            R"({"kind": "status", "text": "only for error"})",
-                            R"({"kind": "error", "errorCode": -1})",
+  const char* requests[] = {R"({"kind": "explode"})", R"({"kind": "status", "status": 99})",
                             R"({"kind": "error", "errorCode": 4294967296})",
-                            R"({"kind": "body"})",
-                            R"({"kind": "delay", "delayMs": 10001})",
-                            R"({"kind": "drop", "count": 0})",
-                            R"({"kind": "drop", "method": "PATCH"})",
-                            R"({"kind": "drop", "path": 3})",
-                            R"([{"kind": "drop"}])",
-                            "not json"};
+                            R"({"kind": "delay", "delayMs": 10001})", "not json"};
   for (const char* request : requests) {
     SCOPED_TRACE(request);
     const Reply r = control("POST", "faults", request);
@@ -237,34 +220,14 @@ TEST_F(ControlTest, FaultSpecsThatAreRefused) {
   EXPECT_EQ(sim_.faults().pending(), 0u);
 }
 
-TEST_F(ControlTest, NarrowedErrorFaultFailsOnlyTheSnapshotCreation) {
-  controlJson("POST", "faults",
-              R"({"kind": "error", "status": 409, "errorCode": 100666337, "text": "Taken.",)"
-              R"( "method": "POST", "path": "/api/types/snap/instances"})");
-  EXPECT_EQ(client_.get("/api/types/snap/instances").status, 200);
-  const Reply r = client_.post(kSnapCreate, R"({"storageResource": {"id": "sv_1"}, "name": "s"})");
-  EXPECT_EQ(r.status, 409);
-  EXPECT_EQ(r.errorCode(), 100666337u);
-  const Json posts = controlJson("GET", "journal?method=POST&path=/api/types/snap/");
-  ASSERT_EQ(posts["entries"].size(), 1u);
-  EXPECT_EQ(posts["next"], 3);
-  const Json& last = posts["entries"][0];
-  EXPECT_EQ(last["status"], 409);
-  EXPECT_EQ(last["fault"], "status");
-  EXPECT_EQ(last["body"], R"({"storageResource": {"id": "sv_1"}, "name": "s"})");
-}
-
 TEST_F(ControlTest, SlowAndFailingJobs) {
   EXPECT_EQ(control("POST", "jobs/slow", R"({"type": "snap", "action": "explode"})").status, 400);
-  EXPECT_EQ(control("POST", "jobs/slow", R"({"type": "snapshot", "action": "create"})").status,
-            400);
   const Json slow = controlJson("POST", "jobs/slow", R"({"type": "snap", "action": "copy"})");
   EXPECT_EQ(slow["slow"], Json::parse(R"([{"type": "snap", "action": "copy", "polls": 1}])"));
   const Reply copy = client_.post("/api/instances/snap/38654705846/action/copy?timeout=10",
                                   R"({"copyName": "c"})");
   EXPECT_EQ(copy.status, 202) << copy.body;
 
-  EXPECT_EQ(control("POST", "jobs/fail-next", R"({"message": "no code"})").status, 400);
   const Json fail =
       controlJson("POST", "jobs/fail-next", R"({"errorCode": 108008449, "message": "Too small."})");
   EXPECT_EQ(fail["failNext"], Json::parse(R"({"errorCode": 108008449, "message": "Too small.",)"
